@@ -458,6 +458,12 @@ admin)
 T
   ! ipptool -q "$server/ipp/print/photo" "$work/pause.test" 2>/dev/null || fail "Pause-Printer without credentials"
   [ "$(printer_attr photo printer-state)" = idle ] || fail "the printer was paused"
+  ipptool -q "ipp://admin:$password@127.0.0.1:$port/ipp/print/photo" "$work/pause.test" ||
+    fail "Pause-Printer with the password refused"
+  [ "$(printer_attr photo printer-state)" = stopped ] || fail "the printer was not paused"
+  sed 's/Pause-Printer/Resume-Printer/' "$work/pause.test" >"$work/resume.test"
+  ipptool -q "ipp://admin:$password@127.0.0.1:$port/ipp/print/photo" "$work/resume.test" ||
+    fail "Resume-Printer with the password refused"
   job=$(ipp_print photo "$work/photo.jpg" image/jpeg 99)
   [[ $job =~ ^[0-9]+$ ]] || fail "printing was $job"
   ipptool -q -d job="$job" "$server/ipp/print/photo" "$work/cancel.test" || fail "the owner could not cancel"
